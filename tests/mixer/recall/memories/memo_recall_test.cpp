@@ -786,3 +786,61 @@ TEST_F(MemoRecallTest, ADissolveOfAKeyersBoxStoppedHalfWayKeepsItsEdgesOverARest
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// Whether a luminance key is the linear one depends on its clip and gain standing at the centre. A dissolve
+// that moves them away must change the mode that the panels are shown as it goes, as a panel's own change
+// would, and not leave it to the next start after a stop on the way.
+TEST_F(MemoRecallTest, ADissolveOfALuminanceKeysLevelsShowsWhetherTheKeyIsLinearOnTheWayAndOverARestart)
+{
+    const _TCmdDestObj keyer{1, CO_KEY1};
+    const _TCmdDestObj memory{1, kMemoCo};
+    const auto state = [&] { return FindObject<CKey>(keyer)->State(); };
+    const auto linearLooks = [](const _TKey& key) {
+        const auto nearCentre = [](int level) { return level > 2028 && level < 2068; };
+        const bool linear =
+            nearCentre(key.clip[KEY_TYPE_LUMINANCE]) && nearCentre(key.gain[KEY_TYPE_LUMINANCE]);
+        return linear ? EKeyModes::LinearLuminanceSelf : EKeyModes::LuminanceSelf;
+    };
+    panel->Set({keyer, Keyword(KeyKeyword::KeyMode)}, std::uint8_t{MODE_LUMINANCE});
+    const auto storeClip = [&](std::uint8_t reg, int clip) {
+        panel->Set({keyer, Keyword(KeyKeyword::ClipLumKey)}, I16(clip));
+        panel->Set({keyer, Keyword(KeyKeyword::GainLumKey)}, I16(kKeyMidLevel));
+        RunFields(2);
+        panel->Event({memory, MemoKeyword::StoreSnapshot}, reg, 0xFF, 0xFF);
+        RunFields(2);
+    };
+    storeClip(8, 2600);
+    storeClip(7, kKeyMidLevel);
+    ASSERT_EQ(state().keyModeDisplay, EKeyModes::LinearLuminanceSelf);
+    const auto mode = [&] { return CMemo::GetMemo(memory.cd, memory.co)->State().operationMode; };
+
+    panel->Set({memory, MemoKeyword::Select}, CMemo::MEMO_PRESET, 8);
+    panel->Set({memory, MemoKeyword::AutoTime}, std::uint16_t{50});
+    RunFields(2);
+    panel->Forget();
+    panel->Set({memory, MemoKeyword::Operation}, OP_MODE_AUTO);
+    ASSERT_TRUE(RunUntil([&] { return mode() == OP_MODE_AUTO; }, 4));
+    for (int field = 0; field < 10; ++field) {
+        RunFields(1);
+        EXPECT_EQ(state().keyModeDisplay, linearLooks(state())) << "field " << field;
+    }
+    panel->Set({memory, MemoKeyword::Operation}, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(mode(), OP_MODE_STOP);
+    const _TKey held = state();
+    ASSERT_GT(held.clip[KEY_TYPE_LUMINANCE], 2068) << "the dissolve left the centre";
+    ASSERT_LT(held.clip[KEY_TYPE_LUMINANCE], 2600) << "and stopped before its end";
+    const auto told = panel->Heard({keyer, Keyword(KeyKeyword::KeyModeDisplay)});
+    ASSERT_FALSE(told.empty()) << "the panels were told";
+    EXPECT_EQ(told.back().As<std::uint8_t>(), static_cast<std::uint8_t>(EKeyModes::LuminanceSelf));
+
+    Restart();
+    EXPECT_EQ(state().keyModeDisplay, EKeyModes::LuminanceSelf);
+    EXPECT_EQ(state().clip[KEY_TYPE_LUMINANCE], held.clip[KEY_TYPE_LUMINANCE]);
+}
+
+}  // namespace
+}  // namespace mixer

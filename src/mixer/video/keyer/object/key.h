@@ -91,7 +91,8 @@ private:
     void CalcQsdCHiCLoFromCG(EKeyType type) override;
     void CalcQsdCGFromCHiCLo(EKeyType type) override;
     void SetLevelsToCentre(EKeyType type);
-    EKeyModes LuminanceDisplay() const;
+    // The display of a luminance key with the levels of `key`: the linear key while they stand at the centre.
+    EKeyModes LuminanceDisplay(const _TKey& key) const;
     void DetermineAdditiveKey();
     void TraceKeyMode() const;
     void HandleLevel(CVideoObjectMsg& msg, EKeyType type, const _TKey::Value& level,

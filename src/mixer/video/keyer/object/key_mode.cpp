@@ -64,12 +64,11 @@ bool CKey::IsLumivexKey() const
     return key.FillIsKey() && key.keyMode == MODE_CHROMA && key.keyInvert == 0 && key.fillMatte == 0;
 }
 
-EKeyModes CKey::LuminanceDisplay() const
+EKeyModes CKey::LuminanceDisplay(const _TKey& key) const
 {
     if (IsAmericanizedKey()) {
         return EKeyModes::Luminance;
     }
-    const _TKey& key = *m_state;
     constexpr EKeyType kType = KEY_TYPE_LUMINANCE;
     const bool linear = key.cleanDens[kType] != 0
                             ? NearCentre(key.cleanup[kType]) && NearCentre(key.density[kType])
@@ -111,7 +110,7 @@ void CKey::DetermineKeyMode(EKeyMode fallback)
         DetermineChromaDisplay();
         break;
     case MODE_LUMINANCE:
-        key.keyModeDisplay = LuminanceDisplay();
+        key.keyModeDisplay = LuminanceDisplay(key);
         break;
     case MODE_ADDITIVE:
         DetermineAdditiveKey();

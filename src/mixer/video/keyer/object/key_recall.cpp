@@ -139,8 +139,22 @@ int CKey::RecallExtra(ByteSpan src, std::uint16_t options)
 
 void CKey::TieInterpolated(Block state, bool live)
 {
-    if (state.size() >= sizeof(_TKey)) {
-        TieBoxCentresToEdges(*reinterpret_cast<_TKey*>(state.data()), live);
+    if (state.size() < sizeof(_TKey)) {
+        return;
+    }
+    _TKey& key = *reinterpret_cast<_TKey*>(state.data());
+    TieBoxCentresToEdges(key, live);
+    // Whether a luminance key is the linear one follows its levels, as when a panel moves them across the
+    // centre's band; left as it was, the panels showed the mode of the dissolve's start until its end, and
+    // after a stop on the way until the next start decided it again.
+    if (key.keyMode == MODE_LUMINANCE) {
+        const EKeyModes display = LuminanceDisplay(key);
+        if (display != key.keyModeDisplay) {
+            key.keyModeDisplay = display;
+            if (live) {
+                SetFeedbackBit(Kw::KeyModeDisplay);
+            }
+        }
     }
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace mixer::show {
 namespace {
 
@@ -50,6 +54,37 @@ TEST(ShowSweepFirstKeyframe, AWayIntoTheFirstKeyframeThatRanAsAWholeMayLeaveAnEd
         EXPECT_EQ(FirstRunMayHaveEndedAtAnEdge(each.first, each.field, each.amount, each.onTransition),
                   each.may)
             << each.what;
+    }
+}
+
+// A transition of 8 fields from field 0 into a first keyframe that holds the lever part of the way, 11084,
+// with another keyframe at the same time that holds it at 0, which play shows there; the picture that stood
+// had it at 0. The way into the first keyframe runs towards its own mix, 1,385 a field, and on through its
+// last field.
+TEST(ShowSweepFirstKeyframe,
+     AWayIntoTheFirstKeyframeRunsTowardsItsOwnMixWhereAnotherKeyframeAtItsTimeShowsOne)
+{
+    const CurveTransition linear{0, 8, false};
+    constexpr int kStoodAmount = 0;
+    constexpr int kShown = 0;
+    const struct
+    {
+        const char* what;
+        std::optional<int> ownMix;
+        std::vector<AmountSample> samples;
+        bool passes;
+    } cases[] = {
+        {"on time to the keyframe's own mix", 11084, {{2, 2771}, {4, 5542}}, true},
+        {"inside its last field", 11084, {{7, 10390, 0.5}}, true},
+        {"on the keyframe, the mix that play shows", 11084, {{8, kShown}}, true},
+        {"the keyframe's own mix, not told", std::nullopt, {{2, 2771}, {4, 5542}}, false},
+        {"on time to neither mix", 11084, {{2, 5000}, {4, 10000}}, false},
+        {"whole, from an edge to the other", 11084, {{2, 8192}, {4, 16384}}, true},
+    };
+    for (const auto& each : cases) {
+        const std::optional<std::string> fault =
+            WayFromStoodFault(linear, kStoodAmount, kShown, each.ownMix, each.samples, false);
+        EXPECT_EQ(!fault, each.passes) << each.what << ": " << fault.value_or("passes");
     }
 }
 

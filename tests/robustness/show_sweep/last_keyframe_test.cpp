@@ -155,8 +155,8 @@ TEST(ShowSweepWayBack, APlayBackwardsIntoTheLastKeyframeRunsFromThePictureThatSt
         {"forward, ahead of the transition", linear, {{10, kKeyframe}}, false, true},
     };
     for (const auto& each : cases) {
-        const std::optional<std::string> fault =
-            WayFromStoodFault(each.transition, kStoodAmount, kKeyframe, each.samples, each.backwards);
+        const std::optional<std::string> fault = WayFromStoodFault(
+            each.transition, kStoodAmount, kKeyframe, std::nullopt, each.samples, each.backwards);
         EXPECT_EQ(!fault, each.passes) << each.what << ": " << fault.value_or("passes");
     }
 }

@@ -56,19 +56,21 @@
 //   air at that moment, part of the way, and what it then takes whole or part by part depends on that
 //   picture, which neither of the second frame's is), and such a tape, as a run in real time, is held to the
 //   transitions that can run from the amount that stood, or an edge, to what play shows on the keyframe, or
-//   an edge, along the transition's own curve; one that ran as a whole ends at an edge where play shows the
-//   keyframe's mix, and the bank keeps the edge after the keyframe, and the transition that follows starts
-//   from it: up to the next keyframe, an edge there and any amount on that transition pass, until the
-//   memory has stood on the next keyframe or beyond, from where steps or a play backwards take that
-//   transition back from the keyframe as play does (a goto, which may take the memory from its start again,
-//   or a stand ahead of the first keyframe loosens it once more); backwards from the end the keyframes after
-//   the last one that holds the transition leave it as it stood in the same way, and the way back into that
-//   keyframe runs from there: a play begun backwards that runs straight there, in real time or as a tape
-//   that a reverse play started, keeps the amount that stood up to the transition behind that keyframe and
-//   is held there to the transitions that can run from it, or an edge, to what play shows on the keyframe,
-//   or an edge (where a plain transition alone stands between the keyframe and the next, and neither a loop
-//   nor another register played as a sequence comes after it); any other play begun backwards has its
-//   transition amount judged again only once it has stood on that keyframe or before it;
+//   an edge, along the transition's own curve (where another keyframe at the same time puts a mix of its
+//   own on air, the transition still runs towards the mix that the first keyframe records); one that ran as a
+//   whole ends at an edge where play shows the keyframe's mix, and the bank keeps the edge after the
+//   keyframe, and the transition that follows starts from it: up to the next keyframe, an edge there and any
+//   amount on that transition pass, until the memory has stood on the next keyframe or beyond, from where
+//   steps or a play backwards take that transition back from the keyframe as play does (a goto, which may
+//   take the memory from its start again, or a stand ahead of the first keyframe loosens it once more);
+//   backwards from the end the keyframes after the last one that holds the transition leave it as it stood in
+//   the same way, and the way back into that keyframe runs from there: a play begun backwards that runs
+//   straight there, in real time or as a tape that a reverse play started, keeps the amount that stood up to
+//   the transition behind that keyframe and is held there to the transitions that can run from it, or an
+//   edge, to what play shows on the keyframe, or an edge (where a plain transition alone stands between the
+//   keyframe and the next, and neither a loop nor another register played as a sequence comes after it); any
+//   other play begun backwards has its transition amount judged again only once it has stood on that keyframe
+//   or before it;
 // - an auto run plays as a tape at the speed that fits its sequence into the auto time, and may stand between
 //   two fields of its time; a wait holds it for ticks while its time runs on at that speed, so that after a
 //   wait its elements no longer start at their own times, late by a part of a field that the second frame,
@@ -127,10 +129,13 @@
 #include "mixer/storage/files/disk_buffer.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
+#include "mixer/video/transition/state/transi_state.h"
 #include "platform/kernel/clock.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -696,6 +701,54 @@ TransitionSpan CurveSpan(const CurveTransition& transition, int begin, int end, 
     return span;
 }
 
+// The mix of the bank's transition that a keyframe records itself: the amount of the whole transition in
+// its own entry for the bank's transition. Nothing where it has no such entry, or one too short to hold it.
+std::optional<int> OwnMix(const CSeqKeyframe& keyframe, std::uint8_t bank)
+{
+    const std::uint8_t* const entry = keyframe.OwnEntry(_TCmdDestObj{bank, BankCo::Transi});
+    constexpr std::size_t kAt =
+        offsetof(_TTransi, videoComponentAmount) + sizeof(Le<Amount>) * static_cast<std::size_t>(Comp::Whole);
+    if (entry == nullptr || KeyframeEntry::Length(entry) < kAt + sizeof(Le<Amount>)) {
+        return std::nullopt;
+    }
+    Le<Amount> amount;
+    std::memcpy(&amount, entry + KeyframeEntry::HeadSize + kAt, sizeof amount);
+    return amount.Get();
+}
+
+// The mix of the bank's transition that the first keyframe of what the memory plays holds itself, where
+// another keyframe that holds the transition comes at the same time: play shows that one's mix there, but
+// the way into the first keyframe runs towards the first one's. Nothing where no other keyframe comes then,
+// or the first one's record does not reach the amount.
+std::optional<int> FirstKeyframeOwnMix(std::uint8_t bank)
+{
+    std::optional<int> mix;
+    test::FrameTest::Locked([bank, &mix] {
+        CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequenceObject* first = nullptr;
+        for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+             element != nullptr; element = element->GetNextObject(0)) {
+            if (!SetsTransition(*element, bank)) {
+                continue;
+            }
+            if (first == nullptr) {
+                first = element;
+                continue;
+            }
+            const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(first);
+            if (element->GetAbsoluteTime() != first->GetAbsoluteTime() || keyframe == nullptr) {
+                return;
+            }
+            mix = OwnMix(*keyframe, bank);
+            return;
+        }
+    });
+    return mix;
+}
+
 // Whether a keyframe of what the memory plays starts at the field of its time.
 bool KeyframeAt(std::uint8_t bank, int field)
 {
@@ -943,7 +996,7 @@ constexpr StartPicture kStarts[] = {{1, 2, 100, 0}, {7, 8, 3000, 0x1000}};
 }  // namespace
 
 std::optional<std::string> WayFromStoodFault(const CurveTransition& transition, int stood,
-                                             std::optional<int> keyframe,
+                                             std::optional<int> keyframe, std::optional<int> ownMix,
                                              const std::vector<AmountSample>& samples, bool backwards)
 {
     if (backwards) {
@@ -962,8 +1015,9 @@ std::optional<std::string> WayFromStoodFault(const CurveTransition& transition, 
     std::vector<std::pair<int, int>> candidates{{stood, stood}};
     for (const int begin : {stood, int{VC_AMOUNT_MIN}, int{VC_AMOUNT_MAX}}) {
         for (const std::optional<int> end :
-             {keyframe, std::optional<int>{VC_AMOUNT_MIN}, std::optional<int>{VC_AMOUNT_MAX}}) {
-            if (end && *end != begin) {
+             {keyframe, ownMix, std::optional<int>{VC_AMOUNT_MIN}, std::optional<int>{VC_AMOUNT_MAX}}) {
+            if (end && *end != begin &&
+                std::ranges::find(candidates, std::pair{begin, *end}) == candidates.end()) {
                 candidates.emplace_back(begin, *end);
             }
         }
@@ -1939,8 +1993,10 @@ void ShowSweepRun::CheckWayFromStood(std::uint8_t bank, const BcdTime& tc,
         return;
     }
     const int stood = *watch.amountBefore;
+    // Backwards, the last keyframe that holds the transition is the one that play shows on its field.
+    const std::optional<int> ownMix = backwards ? std::nullopt : FirstKeyframeOwnMix(bank);
     const std::optional<std::string> fault =
-        WayFromStoodFault(*transition, stood, keyframe, samples, backwards);
+        WayFromStoodFault(*transition, stood, keyframe, ownMix, samples, backwards);
     std::string shown;
     for (const AmountSample& sample : samples) {
         shown += (shown.empty() ? "" : ", ") + std::to_string(sample.amount) + " at field " +
@@ -1962,7 +2018,9 @@ void ShowSweepRun::CheckWayFromStood(std::uint8_t bank, const BcdTime& tc,
                        (transition->sShaped ? " (S-shaped)" : "") + " from field " +
                        std::to_string(transition->start) + " shows from " + std::to_string(stood) +
                        " (the amount that stood) or an edge to " + std::to_string(*keyframe) +
-                       " (what play shows on the keyframe)" + " or an edge (" + *fault + ")");
+                       " (what play shows on the keyframe)" +
+                       (ownMix ? " or " + std::to_string(*ownMix) + " (the keyframe's own mix)" : "") +
+                       " or an edge (" + *fault + ")");
 }
 
 int TransitionAmount(std::uint8_t bank)
@@ -2673,6 +2731,62 @@ TEST_F(ShowSweepOracle, AnAutoRunBackwardsIsHeldToTheTransitionAsPlayThatStandsS
     }
     EXPECT_TRUE(LateTransitionFault(m_span, late, true));
     EXPECT_TRUE(LateTransitionFault(m_span, fromTheEdge, true));
+}
+
+// The mix that a keyframe records itself, which the way into a first keyframe runs towards where another
+// keyframe at its time shows a mix of its own: the register's first keyframe holds the lever at 0, the one
+// after it a quarter of the way.
+TEST_F(ShowSweepOracle, AKeyframeTellsTheMixItRecordsItself)
+{
+    BuildRun();
+    std::vector<std::optional<int>> mixes;
+    Locked([&mixes] {
+        CMemo* memo = CMemo::GetMemo(kRunBank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+             element != nullptr; element = element->GetNextObject(0)) {
+            if (const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(element)) {
+                mixes.push_back(OwnMix(*keyframe, kRunBank));
+            }
+        }
+    });
+    ASSERT_EQ(mixes.size(), 2U);
+    EXPECT_EQ(mixes[0], 0);
+    EXPECT_EQ(mixes[1], kQuarter);
+    EXPECT_EQ(FirstKeyframeOwnMix(kRunBank), std::nullopt) << "no other keyframe at the first one's time";
+}
+
+// A register whose first keyframe holds the lever a quarter of the way, with another keyframe at the same
+// time that holds it at 0: the first one's own mix is the one that the way into it runs towards.
+TEST_F(ShowSweepOracle, TheFirstKeyframeTellsItsOwnMixWhereAnotherKeyframeAtItsTimeHoldsOneOfItsOwn)
+{
+    const Target lever = PartTarget(kRunBank, kTransitionPart);
+    panel->Set(lever, test::I16(kQuarter));
+    RunFields(2);
+    panel->Event(Memo(kRunBank, MemoKeyword::StoreSnapshot), kRunRegister, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(Memo(kRunBank, MemoKeyword::Select), 1, kRunRegister);
+    panel->Set(Memo(kRunBank, MemoKeyword::Operation), OP_MODE_EDIT);
+    RunFields(4);
+    ASSERT_EQ(MemoryOf(kRunBank).mode, OP_MODE_EDIT);
+    const std::vector<Bytes> total = panel->ReadAll(Memo(kRunBank, MemoKeyword::TotalObjects));
+    ASSERT_FALSE(total.empty());
+    const int last = total.front()[0] - 1;
+    panel->Set(Memo(kRunBank, MemoKeyword::CursorIndex), std::uint16_t(last));
+    panel->Set(lever, test::I16(0));
+    panel->Set(Memo(kRunBank, MemoKeyword::AutoTime), std::uint16_t{0});
+    RunFields(2);
+    panel->Event(Memo(kRunBank, MemoKeyword::SequenceObject), std::uint16_t(last), std::uint8_t{1},
+                 test::Pack(SeqObjKind::Keyframe, test::U32(kHoldFrames), std::uint16_t{0}));
+    RunFields(2);
+    Stop(kRunBank);
+    ASSERT_TRUE(Judgeable(kRunBank, kRunRegister));
+    panel->Set(Memo(kRunBank, MemoKeyword::Select), 1, kRunRegister);
+    RunFields(1);
+    ASSERT_EQ(FirstKeyframeField(kRunBank), 0);
+    EXPECT_EQ(FirstKeyframeOwnMix(kRunBank), kQuarter);
 }
 
 // An auto run whose memory a request in slices works on stands still in the fields between the request's

@@ -153,11 +153,13 @@ struct CurveTransition
 // the last one that holds it. Whether such a transition interpolates the amount from what stood to the
 // keyframe's, or runs whole from an edge to the other, depends on the picture that stood; either way it runs
 // from `stood`, or an edge, to `keyframe` (what play shows on that keyframe, nothing where play does not
-// decide it), or an edge, along its own curve, squeezed where a run in real time came to it late. Backwards,
-// the fields beyond the transition, up to the end, keep `stood`. Nothing when every sample fits one such
-// transition; otherwise what is wrong with the last that was tried.
+// decide it), or an edge, along its own curve, squeezed where a run in real time came to it late. Forward,
+// another keyframe that holds the transition may come at the first one's time and put a mix of its own on
+// air there: the transition still runs towards the first one's own, `ownMix`. Backwards, the fields beyond
+// the transition, up to the end, keep `stood`. Nothing when every sample fits one such transition;
+// otherwise what is wrong with the last that was tried.
 std::optional<std::string> WayFromStoodFault(const CurveTransition& transition, int stood,
-                                             std::optional<int> keyframe,
+                                             std::optional<int> keyframe, std::optional<int> ownMix,
                                              const std::vector<AmountSample>& samples, bool backwards);
 
 // ---- A wait that holds play (oracle.cpp) ----

@@ -18,14 +18,6 @@ constexpr int kTransitionFrames = 8;
 constexpr int kHoldFrames = 10;
 constexpr int kStood = 0x1000;
 
-Step Fields(int fields)
-{
-    Step step{Op::Fields, {}};
-    step.r[1] = 1;
-    step.r[2] = static_cast<std::uint32_t>(fields - 1);
-    return step;
-}
-
 // ME1's register holds a first keyframe with the lever at 0, a transition of 8 frames and a last keyframe
 // stored with nothing of the bank in its define memo. Forward play shows the first keyframe's mix through
 // the transition and on; a play backwards from the end keeps the mix that stood when it began down to the
@@ -97,10 +89,11 @@ TEST_F(ShowSweepLastKeyframe, ARunBackwardsFromTheEndTakesTheWayBackIntoItFromTh
     select.r[3] = 0;  // to program, in real time
     select.r[5] = 1;  // backwards
     select.r[6] = 1;  // not the bank that the other operator edits
-    std::string said = Judge({select, Fields(2 * kHoldFrames)});
+    std::string said = Judge({select, FieldsStep(2 * kHoldFrames)});
     // On the transition the mix goes back into the first keyframe's from what stood, where forward play
     // shows 0 throughout; the sweep holds every field of it to a way from the picture that stood.
-    const std::vector<int> shown = AmountsThrough(std::vector<Step>(kTransitionFrames + 2, Fields(1)), said);
+    const std::vector<int> shown =
+        AmountsThrough(std::vector<Step>(kTransitionFrames + 2, FieldsStep(1)), said);
     EXPECT_TRUE(std::ranges::any_of(shown, [](int amount) { return amount != 0; }));
     EXPECT_EQ(shown.back(), 0);
     const std::string judged = "on its way back into the last keyframe that sets its transition shows ";

@@ -507,6 +507,14 @@ bool SetsTransition(const CSequenceObject& element, std::uint8_t bank,
            (KeyframeEntry::Marks(entry) & passedOver) == 0;
 }
 
+// The track of what the memory plays; nothing where it has none.
+const CSequence* PlayedTrack(const CMemo* memo)
+{
+    const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+    const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+    return timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+}
+
 // The field of the memory's time at which play comes to the first keyframe of what it plays that sets the
 // bank's transition; -1 when the track holds none.
 int FirstKeyframeField(std::uint8_t bank)
@@ -514,9 +522,7 @@ int FirstKeyframeField(std::uint8_t bank)
     int field = -1;
     test::FrameTest::Locked([bank, &field] {
         const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
              element != nullptr && field < 0; element = element->GetNextObject(0)) {
             if (SetsTransition(*element, bank)) {
@@ -536,9 +542,7 @@ std::optional<int> LastKeyframeBehindOthers(std::uint8_t bank)
     std::optional<int> field;
     test::FrameTest::Locked([bank, &field] {
         const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         bool keyframeAfter = false;
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
              element != nullptr; element = element->GetNextObject(0)) {
@@ -562,9 +566,7 @@ std::vector<WaitSpan> WaitsOf(std::uint8_t bank)
     std::vector<WaitSpan> waits;
     test::FrameTest::Locked([bank, &waits] {
         CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         int loops = 0;
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
              element != nullptr; element = element->GetNextObject(0)) {
@@ -591,9 +593,7 @@ std::optional<CurveTransition> FirstTransitionOf(std::uint8_t bank)
     std::optional<CurveTransition> first;
     test::FrameTest::Locked([bank, &first] {
         CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
              element != nullptr && !SetsTransition(*element, bank); element = element->GetNextObject(0)) {
             if (element->IsTransition()) {
@@ -617,9 +617,7 @@ std::optional<CurveTransition> LastTransitionOf(std::uint8_t bank)
     std::optional<CurveTransition> last;
     test::FrameTest::Locked([bank, &last] {
         CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         const CSequenceObject* keyframe = nullptr;
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
              element != nullptr; element = element->GetNextObject(0)) {
@@ -667,9 +665,7 @@ FirstKeyframe FirstKeyframeOf(std::uint8_t bank)
     FirstKeyframe first;
     test::FrameTest::Locked([bank, &first] {
         CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         bool transition = false;
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
              element != nullptr; element = element->GetNextObject(0)) {
@@ -755,9 +751,7 @@ bool KeyframeAt(std::uint8_t bank, int field)
     bool at = false;
     test::FrameTest::Locked([bank, field, &at] {
         const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
              element != nullptr && !at; element = element->GetNextObject(0)) {
             at = element->IsKeyframe() && static_cast<int>(element->GetAbsoluteTime()) == field;
@@ -815,9 +809,7 @@ std::optional<StandingTransition> TransitionStandingAt(std::uint8_t bank, int fi
         if (memo == nullptr) {
             return;
         }
-        const CSequencer* player = memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         const CSequenceObject* element = track == nullptr ? nullptr : track->GetActualObject();
         if (element == nullptr || !element->IsTransition() || !element->Executing()) {
             return;
@@ -840,9 +832,7 @@ int HoldingWaitIndex(std::uint8_t bank)
     int index = -1;
     test::FrameTest::Locked([bank, &index] {
         CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         const CSequenceObject* wait = track == nullptr ? nullptr : track->GetActualObject();
         if (wait == nullptr || !wait->IsWait() || !wait->Waiting()) {
             return;
@@ -866,9 +856,7 @@ std::optional<AfterWait> AfterHoldingWait(std::uint8_t bank)
     std::optional<AfterWait> after;
     test::FrameTest::Locked([bank, &after] {
         CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         const CSequenceObject* wait = track == nullptr ? nullptr : track->GetActualObject();
         // A halt at a keyframe holds play on the keyframe as a wait does behind it.
         const bool halted = memo->State().waitStatus == WAIT_STATE_WAITING &&
@@ -899,9 +887,7 @@ bool WaitBehindATransition(std::uint8_t bank)
     bool behind = false;
     test::FrameTest::Locked([bank, &behind] {
         CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequence* track = PlayedTrack(memo);
         const CSequenceObject* wait = track == nullptr ? nullptr : track->GetActualObject();
         if (wait == nullptr || !wait->IsWait() || !wait->Waiting()) {
             return;
@@ -2222,9 +2208,7 @@ protected:
         RunFields(1);
         Locked([this] {
             CMemo* memo = CMemo::GetMemo(kRunBank, kMemoCo);
-            const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-            const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-            const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+            const CSequence* track = PlayedTrack(memo);
             for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
                  element != nullptr; element = element->GetNextObject(0)) {
                 const int frames = static_cast<int>(element->GetDuration(memo));
@@ -2491,10 +2475,7 @@ protected:
         if (judgeable) {
             Locked([bank, &judgeable] {
                 const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-                const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
-                const CAdvancedTimeline* timeline =
-                    player == nullptr ? nullptr : player->GetCurrentTimeline();
-                const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+                const CSequence* track = PlayedTrack(memo);
                 judgeable = track != nullptr && !HoldsALoopThatTakesNoTime(track->GetFirstObject());
             });
         }

@@ -408,6 +408,8 @@ struct Step
 // The steps of a seed. Each step's operation and its random words are fixed here, apart from what the frame
 // answers, so that a step left out of a run leaves the others as they were.
 std::vector<Step> MakeSteps(unsigned seed, int count);
+// A step that lets 1 to 20 fields go by, as a fixture plays it.
+Step FieldsStep(int fields);
 
 // ---- What the editor knows ----
 

@@ -214,4 +214,12 @@ std::vector<Step> MakeSteps(unsigned seed, int count)
     return steps;
 }
 
+Step FieldsStep(int fields)
+{
+    Step step{Op::Fields, {}};
+    step.r[1] = 1;
+    step.r[2] = static_cast<std::uint32_t>(fields - 1);
+    return step;
+}
+
 }  // namespace mixer::show

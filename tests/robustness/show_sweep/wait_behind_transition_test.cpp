@@ -20,14 +20,6 @@ constexpr std::uint32_t kMe1 = 1;  // its place among the banks that the steps p
 constexpr int kRegister = 0;
 constexpr int kTransitionFrames = 8;
 
-Step Fields(int fields)
-{
-    Step step{Op::Fields, {}};
-    step.r[1] = 1;
-    step.r[2] = static_cast<std::uint32_t>(fields - 1);
-    return step;
-}
-
 // ME1's register holds a keyframe of input 5, a transition of 8 frames, and a keyframe of input 3; between
 // the transition and the keyframe of input 3 stands a wait for the operator, alone or in a loop of one pass.
 // The panel's element edits keep a transition beside its keyframe, so the wait goes in by hand. A run in real
@@ -115,7 +107,7 @@ TEST_P(ShowSweepWaitBehindATransition, TheWaitHoldsTheKeyframeThatTheTransitionT
     select.r[3] = 0;  // to program, in real time
     select.r[5] = 0;  // forward
     select.r[6] = 1;  // not the bank that the other operator edits
-    const std::optional<Finding> played = Play({select, Fields(20), Fields(6)}, {}, 0, [](int) {});
+    const std::optional<Finding> played = Play({select, FieldsStep(20), FieldsStep(6)}, {}, 0, [](int) {});
     ASSERT_FALSE(played) << played->text;
     std::string said;
     const std::optional<Finding> finding = JudgePicture(kBank, said);

@@ -790,56 +790,106 @@ TEST_F(MemoRecallTest, ADissolveOfAKeyersBoxStoppedHalfWayKeepsItsEdgesOverARest
 namespace mixer {
 namespace {
 
-// Whether a luminance key is the linear one depends on its clip and gain standing at the centre. A dissolve
-// that moves them away must change the mode that the panels are shown as it goes, as a panel's own change
-// would, and not leave it to the next start after a stop on the way.
+// Whether a luminance key is the linear one depends on its levels: the internal keyer's clip and gain at the
+// centre, the external keyer's gain near nought. A dissolve that moves them away must change the mode that
+// the panels are shown as it goes, as a panel's own change would, and not leave it to the next start after a
+// stop on the way.
 TEST_F(MemoRecallTest, ADissolveOfALuminanceKeysLevelsShowsWhetherTheKeyIsLinearOnTheWayAndOverARestart)
 {
-    const _TCmdDestObj keyer{1, CO_KEY1};
-    const _TCmdDestObj memory{1, kMemoCo};
-    const auto state = [&] { return FindObject<CKey>(keyer)->State(); };
-    const auto linearLooks = [](const _TKey& key) {
-        const auto nearCentre = [](int level) { return level > 2028 && level < 2068; };
-        const bool linear =
-            nearCentre(key.clip[KEY_TYPE_LUMINANCE]) && nearCentre(key.gain[KEY_TYPE_LUMINANCE]);
-        return linear ? EKeyModes::LinearLuminanceSelf : EKeyModes::LuminanceSelf;
+    struct Seen
+    {
+        int level;
+        std::uint8_t shown;
     };
-    panel->Set({keyer, Keyword(KeyKeyword::KeyMode)}, std::uint8_t{MODE_LUMINANCE});
-    const auto storeClip = [&](std::uint8_t reg, int clip) {
-        panel->Set({keyer, Keyword(KeyKeyword::ClipLumKey)}, I16(clip));
-        panel->Set({keyer, Keyword(KeyKeyword::GainLumKey)}, I16(kKeyMidLevel));
-        RunFields(2);
-        panel->Event({memory, MemoKeyword::StoreSnapshot}, reg, 0xFF, 0xFF);
-        RunFields(2);
+    struct Keyer
+    {
+        const char* name;
+        _TCmdDestObj object;
+        std::uint8_t modeKeyword;
+        std::uint8_t shownKeyword;
+        std::uint8_t levelKeyword;  // the level that the dissolve moves
+        int linearLevel;
+        int farLevel;
+        bool (*linear)(int level);
+        std::uint8_t linearShown;
+        std::uint8_t otherShown;
+        Seen (*seen)(_TCmdDestObj);
     };
-    storeClip(8, 2600);
-    storeClip(7, kKeyMidLevel);
-    ASSERT_EQ(state().keyModeDisplay, EKeyModes::LinearLuminanceSelf);
-    const auto mode = [&] { return CMemo::GetMemo(memory.cd, memory.co)->State().operationMode; };
+    const Keyer keyers[] = {
+        {"keyer 1 of ME1",
+         {1, CO_KEY1},
+         Keyword(KeyKeyword::KeyMode),
+         Keyword(KeyKeyword::KeyModeDisplay),
+         Keyword(KeyKeyword::ClipLumKey),
+         kKeyMidLevel,
+         2600,
+         [](int level) { return level > 2028 && level < 2068; },
+         static_cast<std::uint8_t>(EKeyModes::LinearLuminanceSelf),
+         static_cast<std::uint8_t>(EKeyModes::LuminanceSelf),
+         [](_TCmdDestObj object) {
+             const _TKey& key = FindObject<CKey>(object)->State();
+             return Seen{key.clip[KEY_TYPE_LUMINANCE], static_cast<std::uint8_t>(key.keyModeDisplay)};
+         }},
+        {"the first external keyer",
+         {Cd::PP, kFirstExternKeyCo},
+         Keyword(ExternKeyKeyword::KeyMode),
+         Keyword(ExternKeyKeyword::KeyModeDisplay),
+         Keyword(ExternKeyKeyword::GainLumKey),
+         0,
+         2000,
+         [](int level) { return level <= 9; },
+         0x22,
+         0x20,
+         [](_TCmdDestObj object) {
+             _TExternKey key{};
+             FindObject<CExternKey>(object)->SaveExtra(WritableBytesOf(key));
+             return Seen{key.LumGain, key.KeyModeDisp};
+         }},
+    };
+    for (const Keyer& keyer : keyers) {
+        SCOPED_TRACE(keyer.name);
+        const _TCmdDestObj memory{keyer.object.cd, kMemoCo};
+        const auto seen = [&] { return keyer.seen(keyer.object); };
+        const auto shownFor = [&](int level) {
+            return keyer.linear(level) ? keyer.linearShown : keyer.otherShown;
+        };
+        panel->Set({keyer.object, keyer.modeKeyword}, std::uint8_t{MODE_LUMINANCE});
+        const auto storeLevel = [&](std::uint8_t reg, int level) {
+            panel->Set({keyer.object, keyer.levelKeyword}, I16(level));
+            RunFields(2);
+            panel->Event({memory, MemoKeyword::StoreSnapshot}, reg, 0xFF, 0xFF);
+            RunFields(2);
+        };
+        storeLevel(8, keyer.farLevel);
+        storeLevel(7, keyer.linearLevel);
+        ASSERT_EQ(seen().shown, keyer.linearShown);
+        const auto mode = [&] { return CMemo::GetMemo(memory.cd, memory.co)->State().operationMode; };
 
-    panel->Set({memory, MemoKeyword::Select}, CMemo::MEMO_PRESET, 8);
-    panel->Set({memory, MemoKeyword::AutoTime}, std::uint16_t{50});
-    RunFields(2);
-    panel->Forget();
-    panel->Set({memory, MemoKeyword::Operation}, OP_MODE_AUTO);
-    ASSERT_TRUE(RunUntil([&] { return mode() == OP_MODE_AUTO; }, 4));
-    for (int field = 0; field < 10; ++field) {
-        RunFields(1);
-        EXPECT_EQ(state().keyModeDisplay, linearLooks(state())) << "field " << field;
+        panel->Set({memory, MemoKeyword::Select}, CMemo::MEMO_PRESET, 8);
+        panel->Set({memory, MemoKeyword::AutoTime}, std::uint16_t{50});
+        RunFields(2);
+        panel->Forget();
+        panel->Set({memory, MemoKeyword::Operation}, OP_MODE_AUTO);
+        ASSERT_TRUE(RunUntil([&] { return mode() == OP_MODE_AUTO; }, 4));
+        for (int field = 0; field < 10; ++field) {
+            RunFields(1);
+            EXPECT_EQ(seen().shown, shownFor(seen().level)) << "field " << field;
+        }
+        panel->Set({memory, MemoKeyword::Operation}, OP_MODE_STOP);
+        RunFields(2);
+        ASSERT_EQ(mode(), OP_MODE_STOP);
+        const Seen held = seen();
+        ASSERT_FALSE(keyer.linear(held.level)) << "the dissolve left the linear key";
+        ASSERT_NE(held.level, keyer.farLevel) << "and stopped before its end";
+        EXPECT_EQ(held.shown, keyer.otherShown);
+        const auto told = panel->Heard({keyer.object, keyer.shownKeyword});
+        ASSERT_FALSE(told.empty()) << "the panels were told";
+        EXPECT_EQ(told.back().As<std::uint8_t>(), keyer.otherShown);
+
+        Restart();
+        EXPECT_EQ(seen().shown, keyer.otherShown);
+        EXPECT_EQ(seen().level, held.level);
     }
-    panel->Set({memory, MemoKeyword::Operation}, OP_MODE_STOP);
-    RunFields(2);
-    ASSERT_EQ(mode(), OP_MODE_STOP);
-    const _TKey held = state();
-    ASSERT_GT(held.clip[KEY_TYPE_LUMINANCE], 2068) << "the dissolve left the centre";
-    ASSERT_LT(held.clip[KEY_TYPE_LUMINANCE], 2600) << "and stopped before its end";
-    const auto told = panel->Heard({keyer, Keyword(KeyKeyword::KeyModeDisplay)});
-    ASSERT_FALSE(told.empty()) << "the panels were told";
-    EXPECT_EQ(told.back().As<std::uint8_t>(), static_cast<std::uint8_t>(EKeyModes::LuminanceSelf));
-
-    Restart();
-    EXPECT_EQ(state().keyModeDisplay, EKeyModes::LuminanceSelf);
-    EXPECT_EQ(state().clip[KEY_TYPE_LUMINANCE], held.clip[KEY_TYPE_LUMINANCE]);
 }
 
 }  // namespace

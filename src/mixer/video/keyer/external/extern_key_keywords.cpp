@@ -38,6 +38,12 @@ enum CenterAxes : std::uint8_t
     kVerticalOnly
 };
 
+// A luminance key with a gain this low is shown as the linear key.
+std::uint8_t LuminanceDisplay(const _TExternKey& key)
+{
+    return key.LumGain <= kHighestLinearGain ? kShowLinearKey : kShowLuminanceKey;
+}
+
 Analog Level(Le<std::int16_t>& member, int def = 0)
 {
     return Analog{member, kUnipolar, def}.Unmarked();
@@ -266,7 +272,7 @@ void CExternKey::DetermineKeyMode()
     if (m_state->KeyMode == _TExternKey::ChromaKey) {
         m_state->KeyModeDisp = kShowChromaKey;
     } else if (m_state->KeyMode == _TExternKey::LuminanceKey) {
-        m_state->KeyModeDisp = m_state->LumGain <= kHighestLinearGain ? kShowLinearKey : kShowLuminanceKey;
+        m_state->KeyModeDisp = LuminanceDisplay(*m_state);
     } else if (m_state->KeyMode == _TExternKey::AdditiveKey) {
         m_state->KeyModeDisp = kShowAdditiveKey;
     }
@@ -392,6 +398,13 @@ void CExternKey::TieInterpolated(Block state, bool live)
     }
     if (Vertical(key).PositionBetweenEdges() && live) {
         SetFeedbackBit(ExternKeyKeyword::MaskPosV);
+    }
+    // The shown mode of a luminance key follows its gain, as when a panel sets the gain.
+    if (key.KeyMode == _TExternKey::LuminanceKey && key.KeyModeDisp != LuminanceDisplay(key)) {
+        key.KeyModeDisp = LuminanceDisplay(key);
+        if (live) {
+            SetFeedbackBit(ExternKeyKeyword::KeyModeDisplay);
+        }
     }
 }
 

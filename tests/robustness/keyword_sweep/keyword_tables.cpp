@@ -46,6 +46,7 @@ constexpr std::string_view kAnswersToNonsense[] = {
     // define memo holds no object.
     "store refused: register",
     "- store refused: the effect is",  // a store into a locked effect, or a DVx save onto a protected one
+    "not saved: the effect is delete-protected",  // a DVx save behind one that brought the effect protection
     "no free register",
     "copy can't overwrite register",
     "Can't get file info of register",
@@ -79,13 +80,14 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "  ...CD=0x4b CO=0xe0 KW=",
 };
 
-// A store of the application to a server that does not answer, or a load from one, fails on the first file;
-// any other failure of a transfer is a finding.
-bool IsTransferToASilentServer(const std::string& entry)
+// A store of the application to a server that does not answer or to an address that is no station's, or a
+// load from one, fails on its first file; any other failure of a transfer is a finding.
+bool IsTransferWithoutAServer(const std::string& entry)
 {
     const bool transfer =
         entry.find("application store: ") != entry.npos || entry.find("application load: ") != entry.npos;
-    return transfer && entry.find(": Connection timed out") != entry.npos;
+    return transfer && (entry.find(": Connection timed out") != entry.npos ||
+                        entry.find(": Invalid argument") != entry.npos);
 }
 
 }  // namespace
@@ -104,7 +106,7 @@ bool ReadActs(const _TCmdDestObj address, int keyword)
 
 bool IsAnswerToNonsense(const std::string& entry)
 {
-    return IsTransferToASilentServer(entry) ||
+    return IsTransferWithoutAServer(entry) ||
            std::ranges::any_of(kAnswersToNonsense,
                                [&entry](std::string_view text) { return entry.find(text) != entry.npos; });
 }

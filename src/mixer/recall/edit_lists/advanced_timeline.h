@@ -124,7 +124,9 @@ public:
 
     bool IsBasicTimeline() const;
     bool IsSnapshot() const;
-    bool HasKeyframes() const;
+    // With `slices`, the look at each of a big edit list's tracks counts into the request that prepares its
+    // play, at the scale of its resets.
+    bool HasKeyframes(CFieldSlices* slices = nullptr) const;
 
     // --- the memory object
     std::uint8_t Type() const override;
@@ -147,6 +149,11 @@ public:
     int Write(COutputStream& stream) const override;
 
     // --- playback
+    // The resets of a big edit list's tracks that make one slice of the request that prepares its play: a
+    // reset looks its part of the bank's tree up by its path and marks it, about a microsecond.
+    static constexpr int kTracksResetPerSlice = 1000;
+    // The tracks whose look for keyframes costs about one reset.
+    static constexpr int kTracksLookedAtPerReset = 4;
     void Reset(CSeqMemoIfc* memo, EPlayDirection direction);
     std::uint32_t Eot() const;
     // One step of every track, following the track cursors: the memory's timeline mode.

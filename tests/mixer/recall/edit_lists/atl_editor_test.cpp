@@ -2297,6 +2297,89 @@ TEST_F(AtlEditorTest, AnEditStartGivesUpABigWorkingListInSlicesAndAnEditorDelete
         [&] { EXPECT_EQ(CMixDescrNode::CatalogSize(), trees) << "the cut-off edit went with the editor"; });
 }
 
+// The recall of a big edit list without keyframes looks at every track for keyframes before it resets the
+// tracks, and the look goes in the slices that the resets go in: the first slice that resets tracks holds
+// the rest of the look too, and so resets fewer tracks than a whole slice, where it held the whole look on
+// top of a whole slice's resets.
+TEST_F(AtlEditorTest, ARecallLooksForKeyframesInTheSlicesThatResetTheTracks)
+{
+    constexpr test::Target kRecall{Cd::ME1, kMemoCo, MemoKeyword::RecallSnapshot};
+    static constexpr std::uint8_t kRegister = 5;
+    constexpr int kTracks = 2000;
+    Locked([] { CMemoStateBuffer::GetInstance(1); });
+    const std::vector<Bytes> started =
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit, int{Cd::ME1},
+                int{kMemoCo}, int{kRegister});
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    RunFields(5);
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        ASSERT_NE(AddBankGroup(*timeline, kTracks), nullptr);
+        ASSERT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*timeline, kRegister, 0), 0);
+    });
+    panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), test::Pack(U32(atlId)));
+    RunFields(5);
+    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+
+    // The tracks of the played timeline that carry their index as their id, as the reset for the play
+    // leaves them; the read attaches them twice, the second time with new ids. Asked in a gap, where the
+    // request stands still; the first track carries 0 either way.
+    const auto timeline = [] {
+        const CSequencer* player = CMemo::GetMemo(Cd::ME1, kMemoCo)->Player();
+        return player == nullptr ? nullptr : player->GetCurrentTimeline();
+    };
+    const auto reset = [&timeline] {
+        int count = 0;
+        for (int n = 0; timeline() != nullptr && n < timeline()->NumberOfTracks(); ++n) {
+            const CSequence* track = timeline()->GetTrack(n);
+            count += track != nullptr && track->Tlid() == static_cast<std::uint32_t>(n) ? 1 : 0;
+        }
+        return count;
+    };
+    const auto whole = [&timeline] {
+        const CAdvancedTimeline* played = timeline();
+        if (played == nullptr || played->NumberOfTracks() != kTracks + 1) {
+            return false;
+        }
+        for (int n = 0; n < played->NumberOfTracks(); ++n) {
+            if (played->GetTrack(n) == nullptr) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto secondTrackReset = [&timeline] {
+        const CSequence* track =
+            timeline() != nullptr && timeline()->NumberOfTracks() > 1 ? timeline()->GetTrack(1) : nullptr;
+        return track != nullptr && track->Tlid() == 1;
+    };
+    panel->Event(kRecall, kRegister, 0xFE, 0xFF);
+    // Once the read's last attach has given the second track a new id, the first gap where it carries its
+    // index again ends the first slice of resets.
+    bool attachedAgain = false;
+    std::optional<int> firstSliceOfResets;
+    for (int field = 0; field < 500 && (field < 5 || CFieldSlices::Busy()); ++field) {
+        RunFields(1);
+        if (!CFieldSlices::Busy() || firstSliceOfResets) {
+            continue;
+        }
+        if (!secondTrackReset()) {
+            attachedAgain = whole();
+        } else if (attachedAgain) {
+            firstSliceOfResets = reset();
+        }
+    }
+    ASSERT_FALSE(CFieldSlices::Busy());
+    ASSERT_TRUE(firstSliceOfResets.has_value()) << "the tracks were reset over several fields";
+    EXPECT_LT(*firstSliceOfResets, CAdvancedTimeline::kTracksResetPerSlice)
+        << "the first slice of resets also held the end of the look for keyframes";
+    EXPECT_GT(*firstSliceOfResets, 0);
+    Locked([&] { EXPECT_EQ(reset(), kTracks + 1) << "every track reset for the play"; });
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // The delete of a big group lets go of what refers into it and frees its references in slices, with fields
 // between them, and answers when it is done. The editor's task deleted in a gap, before the frees began or
 // in the middle of them, leaves nothing of the group behind.

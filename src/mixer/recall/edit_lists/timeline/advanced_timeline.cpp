@@ -3,6 +3,7 @@
 #include "mixer/recall/edit_lists/timeline/timeline_tree.h"
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
@@ -304,12 +305,15 @@ bool CAdvancedTimeline::IsSnapshot() const
     return IsBasicTimeline() && track0 != nullptr && track0->IsSnapshot();
 }
 
-bool CAdvancedTimeline::HasKeyframes() const
+bool CAdvancedTimeline::HasKeyframes(CFieldSlices* slices) const
 {
     for (int n = 0; n < m_numberOfTracks; ++n) {
         const CSequence* track = GetTrack(n);
         if (track != nullptr && track->HasKeyframes()) {
             return true;
+        }
+        if (slices != nullptr && (n + 1) % kTracksLookedAtPerReset == 0) {
+            slices->Step();
         }
     }
     return false;

@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kPercent = 100;
-// A track's reset looks its part of the bank's tree up by its path and marks it: about a microsecond.
-constexpr int kTracksResetPerSlice = 1000;
 // The follow of a track whose cursor moved runs its element at the cursor: about half a microsecond, as much
 // as two units of a slice of the editor's requests.
 constexpr int kUnitsPerTrackFollowed = 2;

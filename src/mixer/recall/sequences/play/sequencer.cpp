@@ -332,7 +332,11 @@ int CSequencer::PreparePlay(EPlayDirection direction, std::uint8_t stopAtFirstKe
     }
     const TMemo& state = m_pMemo->MemoState();
     const int mode = state.operationMode;
-    const bool hasKeyframes = m_pCurrentTimeline->HasKeyframes();
+    // The look for keyframes walks every track of a big edit list, as the reset below does: the two go in
+    // one sequence of slices, so that the look does not add to the reset's first slice. The memory waits
+    // meanwhile.
+    CFieldSlices slices(CAdvancedTimeline::kTracksResetPerSlice, m_pMemo);
+    const bool hasKeyframes = m_pCurrentTimeline->HasKeyframes(&slices);
     const bool dissolve = Americanized() && state.effectDissolve != 0;
     CSequence* track0 = m_pCurrentTimeline->GetTrack(0);
     if (track0 != nullptr && m_pCurrentTimeline->IsSnapshot()) {

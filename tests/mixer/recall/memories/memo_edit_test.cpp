@@ -10,6 +10,7 @@
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/edit_lists/timeline/timeline_tree.h"
 #include "mixer/recall/memories/files/byte_streams.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
@@ -20,6 +21,7 @@
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "platform/io/directory.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 #include "support/mixer/continue_in_a_gap.h"
@@ -27,6 +29,7 @@
 #include "support/mixer/index_checks.h"
 #include "wire/byte_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -1171,6 +1174,70 @@ TEST_F(LongTrackTest, AnOrderlyStopInTheMiddleOfALongWriteLetsTheWriteEnd)
     Preset(5);
     Edit();
     EXPECT_EQ(Record().numSeqObjects.Get(), stored) << "the register holds the whole track";
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// On a slow drive each write of a file waits. The end of an edit writes a long track in slices, and every
+// buffer that fills on the way goes to the drive with the lock handed over to the fields' own work, as the
+// last one does: the command task never holds the lock through a write, and the register holds the track.
+TEST_F(LongTrackTest, ALongWriteOnASlowDriveNeverHoldsTheLockThroughAWrite)
+{
+    constexpr int kTicksAWrite = 3;
+    static constexpr std::array kDrives{"/flash3", "/appram"};
+    // Taken away however the test ends: the drives' slowness outlasts the frame.
+    struct SlowWrites
+    {
+        SlowWrites()
+        {
+            for (const char* drive : kDrives) {
+                EXPECT_EQ(os::driveWriteTicksSet(drive, kTicksAWrite), os::OK) << drive;
+            }
+        }
+        ~SlowWrites()
+        {
+            for (const char* drive : kDrives) {
+                os::driveWriteTicksSet(drive, 0);
+            }
+        }
+        SlowWrites(const SlowWrites&) = delete;
+        SlowWrites& operator=(const SlowWrites&) = delete;
+    };
+    const int stored = StoreLongTrack(2100);
+    ASSERT_GT(stored, 4200);
+    ASSERT_GT(ReadFile("/flash3/tmem_me1/reg.5").size(), 4U * kMemoFileBuffer)
+        << "the write fills the buffer several times";
+    Edit();
+    ASSERT_EQ(Record().numSeqObjects.Get(), stored);
+
+    // A watcher more urgent than the command task looks at each field who holds the lock, without taking it.
+    const os::TASK_ID writer = yieldingTasks.command;
+    int held = 0;
+    int longest = 0;
+    bool watching = true;
+    const os::TASK_ID watcher = os::taskSpawn("tWatch", 50, 0, 0, [&] {
+        while (watching) {
+            os::taskDelay(1);
+            held = os::semOwner(semMVideoObject) == writer ? held + 1 : 0;
+            longest = std::max(longest, held);
+        }
+    });
+    ASSERT_NE(watcher, os::ERROR);
+    int fields = 0;
+    {
+        const SlowWrites slow;
+        // The end of the edit writes the long track again.
+        panel->Set(kOperation, OP_MODE_STOP);
+        for (; (fields < 2 || CFieldSlices::Busy()) && fields < 3000; ++fields) {
+            RunFields(1);
+        }
+    }
+    watching = false;
+    RunFields(2);
+    EXPECT_GE(fields, 4 * kTicksAWrite) << "the write waited for the drive";
+    EXPECT_LT(longest, kTicksAWrite) << "the command task held the lock through a write";
+    Preset(5);
+    Edit();
+    EXPECT_EQ(Record().numSeqObjects.Get(), stored);
     EXPECT_TRUE(TakeErrors().empty());
 }
 

@@ -335,10 +335,10 @@ TEST_F(MemoFileTest, AWriterThatGoesWithoutACloseLeavesTheRegister)
 }
 
 // A writer's drive work runs with the lock handed over, as in a request in slices: the look at the register
-// and the open, and the close. A task deleted while it waits for the lock after either is unwound with
-// nothing left open or half-written: the descriptor that the writer gave up is not written or closed again,
-// whoever has it by then, and the register holds its old file, or the new one that the close put in its
-// place.
+// and the open, each full buffer, and the close. A task deleted while it waits for the lock after any of them
+// is unwound with nothing left open or half-written: the descriptor that the writer gave up is not written or
+// closed again, whoever has it by then, and the register holds its old file, or the new one that the close
+// put in its place.
 TEST_F(MemoFileTest, ATaskDeletedAfterADriveWorkOfTheWriterLeavesNothingOpen)
 {
     WriteNamed("OLD");
@@ -346,8 +346,14 @@ TEST_F(MemoFileTest, ATaskDeletedAfterADriveWorkOfTheWriterLeavesNothingOpen)
     CSeqMemoIfc* const memo = CMemo::GetMemo(1, kMemoCo);
     ASSERT_NE(memo, nullptr);
     const std::vector<std::uint8_t> big(40000, 0xAB);
-    for (const auto& [handOver, kept] : {std::pair{1, old}, std::pair{2, big}}) {
-        SCOPED_TRACE(handOver == 1 ? "after the open" : "after the close");
+    const struct
+    {
+        const char* step;
+        int handOver;
+        std::vector<std::uint8_t> kept;
+    } cases[] = {{"after the open", 1, old}, {"after a full buffer", 2, old}, {"after the close", 3, big}};
+    for (const auto& [step, handOver, kept] : cases) {
+        SCOPED_TRACE(step);
         // The writer holds the lock for two fields before each step, so that the holder can wait for it.
         int reached = 0;
         const os::TASK_ID writing = os::taskSpawn("tWriter", 100, 0, 0, [&] {
@@ -359,6 +365,8 @@ TEST_F(MemoFileTest, ATaskDeletedAfterADriveWorkOfTheWriterLeavesNothingOpen)
             reached = 2;
             os::taskDelay(2);
             writer.Write(big.data(), static_cast<int>(big.size()));
+            reached = 3;
+            os::taskDelay(2);
             writer.Close();
         });
         // Takes the lock when the step hands it over, and keeps it until the writer waits for it again.

@@ -506,6 +506,16 @@ bool COutputStreamMemo::Flush(const std::uint8_t* bytes, std::size_t count)
     return true;
 }
 
+// A slow drive would hold the outputs still for as long as it takes a full buffer, which a long register
+// fills many times on its way. The bytes go with the boards having their fields, as the last ones do at the
+// close: the buffer and the file are the stream's own, and the memory's play waits meanwhile.
+bool COutputStreamMemo::FlushAside()
+{
+    bool written = false;
+    CFieldSlices::Outside([&] { written = Flush(m_buffer.data(), m_buffer.size()); }, m_memo);
+    return written;
+}
+
 int COutputStreamMemo::Write(const std::uint8_t* bytes, int count)
 {
     if (m_fail || m_fd < 0) {
@@ -520,7 +530,7 @@ int COutputStreamMemo::Write(const std::uint8_t* bytes, int count)
     while (m_bufferSize != 0 && m_buffer.size() + left >= m_bufferSize) {
         const std::size_t taken = m_bufferSize - m_buffer.size();
         m_buffer.insert(m_buffer.end(), bytes, bytes + taken);
-        if (!Flush(m_buffer.data(), m_buffer.size())) {
+        if (!FlushAside()) {
             return -1;
         }
         m_buffer.clear();

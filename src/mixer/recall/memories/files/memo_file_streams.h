@@ -186,6 +186,8 @@ private:
 
     void Init(const char* path, std::uint8_t readExisting);
     bool Flush(const std::uint8_t* bytes, std::size_t count);
+    // The full buffer out, with the lock handed over where the task may.
+    bool FlushAside();
     void Abandon();
 
     std::string m_fileName;

@@ -1227,6 +1227,16 @@ TEST_F(MemoBackwardZeroTransitionTest, ABackwardMoveIntoTheWaitShowsTheKeyframeB
              Goto(130);
              Goto(70);
          }},
+        {"a reverse play after steps forward out of the wait",
+         [&] {
+             RunTapeTo(VTRCTL_REV_PLAY, 96);
+             for (int step = 0; step < 7; ++step) {
+                 panel->Set(kTapeMotion, VTRCTL_STEP_FORWARD);
+             }
+             RunFields(2);
+             RunTapeTo(VTRCTL_REV_PLAY, 90);
+             Tape(VTRCTL_STOP);
+         }},
     };
     for (const Motion& motion : motions) {
         SCOPED_TRACE(motion.name);
@@ -2693,6 +2703,25 @@ TEST_P(MemoBackwardTransitionRunTest, AMotionTurnedForwardShowsWhatPlayShowsTher
         Tape(VTRCTL_STOP);
         ASSERT_GE(seen.size(), 3U) << "the motion went on to the keyframe";
         ExpectNearPlay(seen, c.slack, kFirstStart, m_keyframe);
+    }
+}
+
+// A forward play turned back out of the run, from inside it or from the wait behind its last transition,
+// and turned forward again, shows at each field on its way to the keyframe what a play from the start shows
+// there: the keyframe that the transition took at its end before the wait was taken again.
+TEST_P(MemoBackwardTransitionRunTest, AForwardPlayTurnedBackOutOfTheRunAndForwardAgainShowsWhatPlayShowsThere)
+{
+    for (const int turnAt : {m_keyframe - 8, m_keyframe - 3}) {
+        SCOPED_TRACE(testing::Message() << "turned back at field " << turnAt);
+        Stop();
+        RunTapeTo(VTRCTL_PLAY, turnAt);
+        RunTapeTo(VTRCTL_REV_PLAY, kFirstStart - 6);
+        ASSERT_LT(Position(), kFirstStart) << "the reverse play left the run";
+        Tape(VTRCTL_PLAY, 1);
+        const auto seen = Follow([] { RunFields(1); }, kFirstStart, m_keyframe - 1, 700);
+        Tape(VTRCTL_STOP);
+        ASSERT_GE(seen.size(), 3U) << "the play went on to the keyframe";
+        ExpectNearPlay(seen, 1, kFirstStart, m_keyframe);
     }
 }
 

@@ -55,6 +55,23 @@ CSequenceObject* NextPlayed(CSequenceObject* element, EPlayDirection direction)
     return next;
 }
 
+// A transition may take its keyframe before play comes to it, where a wait or a trigger stands between them:
+// forward at its end, backwards where a cut switches at its start. Play that turns round in between never
+// comes to that keyframe, which stays taken. It is stopped again, so that the next transition to run into it
+// prepares and recalls it afresh: taken, it would be neither recalled nor switched to, and the bank would
+// keep the picture from the transition's other side. A transition or keyframe that play stands in turns its
+// own keyframes round.
+void LeaveKeyframeAhead(CSequenceObject* current, EPlayDirection direction)
+{
+    if (current == nullptr || current->IsTransition() || current->IsKeyframe()) {
+        return;
+    }
+    CSequenceObject* const ahead = current->GetNextKeyframe(direction, 1, nullptr);
+    if (ahead != nullptr && (ahead->Executing() || ahead->Executed())) {
+        ahead->SetState(CSequenceObject::STOPPED);
+    }
+}
+
 }  // namespace
 
 bool CSequence::ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, CFixpoint& relFrac, int mode,
@@ -140,6 +157,7 @@ bool CSequence::ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, 
     if (sPrintDir != 0) {
         os::printf("change dir, objExeTime was %d.%08x\n", static_cast<int>(m_exeTick), m_exeFrac.Raw());
     }
+    LeaveKeyframeAhead(m_pCurrentObject, m_direction);
     m_direction = m_direction == PLAY_FORWARD ? PLAY_REVERSE : PLAY_FORWARD;
     if (m_reversed == 0) {
         m_pivotTick = relTick;

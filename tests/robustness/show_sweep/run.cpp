@@ -70,13 +70,16 @@ std::optional<Finding> ShowSweepRun::Play(const std::vector<Step>& steps, const 
                                           int trace, const std::function<void(int)>& progress)
 {
     m_trace = trace;
-    // FRAME_SHOW_FIELD_DOMINANCE=1 or 2 has the frame hold a memory's selects, operations, recalls, undos and
-    // continues for that field, as a studio that switches on one field does; 0, the default, plays the runs
-    // that seeds made before.
-    if (const int field = EnvironmentNumber("FRAME_SHOW_FIELD_DOMINANCE", 0);
-        field == FIELD_1 || field == FIELD_2) {
-        panel->Set({kDefaultAppSettings, AppSettingsKeyword::FieldDominance}, field);
-        RunFields(2);
+    // The frame starts with the field dominance on the first field, as the check of its settings leaves it,
+    // so that a memory holds its selects, operations, recalls, undos and continues for that field; left
+    // unset, this plays the runs that seeds made before. FRAME_SHOW_FIELD_DOMINANCE=0 has them act in any
+    // field, 2 on the second, 1 on the first as before.
+    if (Environment("FRAME_SHOW_FIELD_DOMINANCE")) {
+        const int field = EnvironmentNumber("FRAME_SHOW_FIELD_DOMINANCE", FIELD_1);
+        if (field >= FIELD_ANY && field <= FIELD_2) {
+            panel->Set({kDefaultAppSettings, AppSettingsKeyword::FieldDominance}, field);
+            RunFields(2);
+        }
     }
     for (int index = 0; index < static_cast<int>(steps.size()); ++index) {
         if (!keep.empty() && !keep.contains(index)) {

@@ -433,11 +433,13 @@ TEST_F(ShowSweep, RandomOperatorsBuildEditAndPlayShowsAndTheFrameStaysWhole)
         // The shortest run's report is shown whole: the frames that tell where a block was freed or
         // taken come after the access itself.
         const std::string report = SanitizerReport(shortest.output);
+        const std::optional<std::string> field = Environment("FRAME_SHOW_FIELD_DOMINANCE");
         message << (report.empty() ? shortest.text + "\n" : ShowReport(report, ReportPath()))
                 << "repeat it: FRAME_SHOW_SEED=" << m_seed << " FRAME_SHOW_STEPS=" << m_steps
                 << (ReverseRuns() ? "" : " FRAME_SHOW_REVERSE_RUNS=0")
                 << (PastTimesOfDay() ? "" : " FRAME_SHOW_PAST_TIMES=0")
                 << (WaitsInLoops() ? "" : " FRAME_SHOW_WAIT_LOOPS=0")
+                << (field ? " FRAME_SHOW_FIELD_DOMINANCE=" + *field : std::string())
                 << " FRAME_SHOW_KEEP=" << FormatSteps(keep)
                 << " FRAME_SHOW_TRACE=1 robustness_tests --gtest_filter='ShowSweep.*'\n";
     } else if (const std::string report = SanitizerReport(outcome.output); !report.empty()) {

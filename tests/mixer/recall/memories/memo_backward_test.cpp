@@ -2821,15 +2821,20 @@ TEST_P(MemoBusesTransitionRunTest, APlayTurnedRoundInsideTheRunMixesTheBusesBack
 
 INSTANTIATE_TEST_SUITE_P(
     Buses, MemoBusesTransitionRunTest,
-    testing::Values(Run{"ATransition", {{Run::Transition, 25}}},
-                    Run{"TwoTransitions", {{Run::Transition, 10}, {Run::Transition, 25}}},
-                    Run{"AWaitBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}}},
-                    // A track edit left the switch point inside the transition.
-                    Run{"ATransitionThatSwitchesInside", {{Run::Transition, 25, 12}}},
-                    Run{"AnSShapedTransitionThatSwitchesInside", {{Run::Transition, 25, 12, true}}},
-                    Run{"ATransitionThatSwitchesEarly", {{Run::Transition, 25, 5}}},
-                    Run{"ATransitionThatSwitchesInsideAheadOfAWait",
-                        {{Run::Transition, 25, 12}, {Run::Wait, 10}}}),
+    testing::Values(
+        Run{"ATransition", {{Run::Transition, 25}}},
+        Run{"TwoTransitions", {{Run::Transition, 10}, {Run::Transition, 25}}},
+        Run{"AWaitBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}}},
+        // A track edit left the switch point inside the transition.
+        Run{"ATransitionThatSwitchesInside", {{Run::Transition, 25, 12}}},
+        Run{"AnSShapedTransitionThatSwitchesInside", {{Run::Transition, 25, 12, true}}},
+        Run{"ATransitionThatSwitchesEarly", {{Run::Transition, 25, 5}}},
+        Run{"ATransitionThatSwitchesInsideAheadOfAWait", {{Run::Transition, 25, 12}, {Run::Wait, 10}}},
+        Run{"ATransitionThatSwitchesAtItsStart", {{Run::Transition, 25, 0}}},
+        Run{"ATransitionThatSwitchesAtItsStartAheadOfAWait", {{Run::Transition, 25, 0}, {Run::Wait, 10}}},
+        Run{"TwoTransitionsThatSwitchInside", {{Run::Transition, 10, 5}, {Run::Transition, 25, 12}}},
+        Run{"AWholeTransitionAheadOfOneThatSwitchesInside",
+            {{Run::Transition, 10}, {Run::Transition, 25, 12}}}),
     [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

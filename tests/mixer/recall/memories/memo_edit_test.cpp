@@ -1871,6 +1871,72 @@ TEST_F(MemoEditTest, AReferenceAddedThroughAnotherTreeIsATrackOfTheTimelineThatH
     }
 }
 
+// A register whose timeline holds a second track with nothing on it, as a copy into the timeline may leave:
+// the empty track always stands at 0, and the tape time that the panels read goes with the first track's
+// play, forward and backwards, and not with it.
+TEST_F(MemoEditTest, AnEmptySecondTrackLeavesTheTapeTimeToThePlayOfTheFirst)
+{
+    using test::U32;
+    constexpr std::uint32_t kAll = 0xFFFFFFFF;
+    constexpr int kLength = 80;  // fields
+    const auto editor = [this](AtlEditorKeyword keyword, const Bytes& arguments) {
+        return panel->Ask({test::ArgClass::Absolute, {kAtlEditorAddress, keyword}, arguments},
+                          {kAtlEditorAddress, AtlEditorKeyword::TrackResponse});
+    };
+    Preset(5);
+    Edit();
+    std::uint32_t atlId = kAll;
+    std::uint32_t bankTree = kAll;
+    std::uint32_t target = kAll;
+    Locked([&] {
+        for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+            if (timeline->AttachedToClient() && timeline->GetMemo() == static_cast<CSeqMemoIfc*>(memo)) {
+                atlId = timeline->GetAtlId();
+                CMixDescrNode* const carrier = timeline->GetAtlNode().NthChild(0);
+                bankTree = CMixDescrNode::FindTree(timeline->GetMixerName())->TrackId();
+                target = (**timeline_tree::AsReference(carrier))->NthChild(0)->TrackId();
+            }
+        }
+    });
+    ASSERT_NE(atlId, kAll);
+    ASSERT_EQ(editor(AtlEditorKeyword::TrackAddChild,
+                     test::Pack(U32(atlId), U32(atlId), "MORE", U32(bankTree), U32(target), 0))
+                  .size(),
+              1U);
+    RunFields(2);
+    // The new track began as a copy of the snapshot, which takes no time; the memory's own track gets a wait.
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
+                 test::U32(kLength / 2));
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    const auto tapeTime = [this] { return static_cast<int>(TBinaryTime(Record().vtrCtl.tc).Fields()); };
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "backwards" : "forward");
+        Preset(5);
+        panel->Set({kMe1Memo, MemoKeyword::Reverse}, static_cast<std::uint8_t>(reverse ? 1 : 0));
+        RunFields(2);
+        panel->Set(kOperation, OP_MODE_CUT);
+        RunFields(20);
+        ASSERT_EQ(Record().operationMode, OP_MODE_CUT) << "the register plays";
+        Locked([&] {
+            const CAdvancedTimeline* timeline = memo->Player()->GetCurrentTimeline();
+            ASSERT_EQ(timeline->NumberOfTracks(), 2);
+            EXPECT_EQ(timeline->GetTrack(0)->Eot(), std::uint32_t{kLength});
+            EXPECT_EQ(timeline->GetTrack(1)->Eot(), 0U);
+            const int position = static_cast<int>(timeline->GetTrack(0)->CursorTimeFields());
+            EXPECT_TRUE(reverse ? position < kLength - 10 : position > 10) << "the run moved to " << position;
+            EXPECT_NEAR(tapeTime(), position, 1) << "the tape time goes with the run";
+        });
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+    }
+    panel->Set({kMe1Memo, MemoKeyword::Reverse}, std::uint8_t{0});
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+}
+
 // Each edit of the edit-list editor that adds or takes elements of the track a memory edits, on the track
 // itself or on the tree that carries it, leaves the memory's element count at what the track holds, and the
 // panels hear it: an operator's edit by number then acts on the element that the panels were told of.

@@ -597,6 +597,12 @@ void CSequencer::_TapeTime(CSequence& sequence, std::uint32_t fields)
     if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
         return;
     }
+    // Each track tells its time as it is stepped, and the memory shows the last one told. A track behind
+    // the first that holds no time, as one that an edit left empty, always stands at 0: it would hold the
+    // memory's tape time there while the timeline's own time runs.
+    if (sequence.Eot() == 0 && std::as_const(*m_pCurrentTimeline).GetTrack(0) != &sequence) {
+        return;
+    }
     m_pMemo->MemoState().vtrCtl.tc = TimeOfDay(fields).ToBcd();
     m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::Last));
 }

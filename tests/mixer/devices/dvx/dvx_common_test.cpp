@@ -572,15 +572,8 @@ TEST_F(DVxCommonTest, AReloadWhileACopyWaitsForTheLockLetsTheCopyEnd)
     os::taskSpawn("tReload", 150, 0, 0, [reloaded] {
         Locked([] {
             const Bytes effects{3, 5};
-            CDVxCommon& common = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
-            CVideoObjectMsg msg;
-            msg.tCdCo = {kDVxCd, kDVxCommonCo};
-            msg.keyword = static_cast<std::uint8_t>(Kw::CopyDVxEffect);
-            msg.argumentClass = AC_ABSOLUTE;
-            msg.data = ByteSpan(effects);
-            msg.bfd = {.actuate = true, .drive = true};
-            common.ParseMessage(msg);
-            common.DriveEnvirAndAppli();
+            DriveStore(Kw::CopyDVxEffect, effects);
+            FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})->DriveEnvirAndAppli();
         });
         *reloaded = true;
     });
@@ -640,14 +633,7 @@ TEST_F(DVxCommonTest, ACopyLetsTheLessUrgentHolderOfTheLockFinishBeforeItCopiesA
     os::taskSpawn("tAsker", 150, 0, 0, [seen] {
         Locked([&seen] {
             const Bytes effects{3, 5};
-            CDVxCommon& common = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
-            CVideoObjectMsg msg;
-            msg.tCdCo = {kDVxCd, kDVxCommonCo};
-            msg.keyword = static_cast<std::uint8_t>(Kw::CopyDVxEffect);
-            msg.argumentClass = AC_ABSOLUTE;
-            msg.data = ByteSpan(effects);
-            msg.bfd = {.actuate = true, .drive = true};
-            common.ParseMessage(msg);
+            DriveStore(Kw::CopyDVxEffect, effects);
             // Put aside with the lock held, as a field's feedback may be: the copy begins meanwhile.
             // Until the copy's temporary file or its destination shows beside the source.
             for (int tick = 0; tick < 20 && os::listDirectory(kFolder.c_str()).size() < 2; ++tick) {

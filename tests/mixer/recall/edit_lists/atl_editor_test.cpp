@@ -105,6 +105,28 @@ protected:
         return made == count ? group : nullptr;
     }
 
+    // Stores in ME1's register `reg` an edit list whose one group holds references to `count` nodes of the
+    // bank's tree, through an edit of the register that then stops; waits for the stop's slices.
+    void StoreBankGroup(std::uint8_t reg, int count)
+    {
+        Locked([] { CMemoStateBuffer::GetInstance(1); });
+        const std::vector<Bytes> started =
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                    int{Cd::ME1}, int{kMemoCo}, int{reg});
+        ASSERT_EQ(started.size(), 1u);
+        const std::uint32_t atlId = ByteReader(started.front()).U32();
+        RunFields(5);
+        Locked([&] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+            ASSERT_NE(timeline, nullptr);
+            ASSERT_NE(AddBankGroup(*timeline, count), nullptr);
+            ASSERT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*timeline, reg, 0), 0);
+        });
+        panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), test::Pack(U32(atlId)));
+        RunFields(5);
+        RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+    }
+
     // Where two lists of answers first differ: their common length where one is a part of the other; -1 where
     // they are the same.
     static long FirstDifference(const std::vector<Bytes>& heard, const std::vector<Bytes>& expected)
@@ -2189,22 +2211,7 @@ TEST_F(AtlEditorTest, AnEditStartGivesUpABigWorkingListInSlicesAndAnEditorDelete
     constexpr test::Target kRecall{Cd::ME1, kMemoCo, MemoKeyword::RecallSnapshot};
     static constexpr std::uint8_t kRegister = 5;
     constexpr int kTracks = 1200;
-    Locked([] { CMemoStateBuffer::GetInstance(1); });
-    const std::vector<Bytes> started =
-        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit, int{Cd::ME1},
-                int{kMemoCo}, int{kRegister});
-    ASSERT_EQ(started.size(), 1u);
-    const std::uint32_t atlId = ByteReader(started.front()).U32();
-    RunFields(5);
-    Locked([&] {
-        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
-        ASSERT_NE(timeline, nullptr);
-        ASSERT_NE(AddBankGroup(*timeline, kTracks), nullptr);
-        ASSERT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*timeline, kRegister, 0), 0);
-    });
-    panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), test::Pack(U32(atlId)));
-    RunFields(5);
-    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+    ASSERT_NO_FATAL_FAILURE(StoreBankGroup(kRegister, kTracks));
     // The memory at rest with the register's edit list as its working list.
     const auto rest = [this] {
         panel->Event(kRecall, kRegister, 0xFE, 0xFF);
@@ -2306,22 +2313,7 @@ TEST_F(AtlEditorTest, ARecallLooksForKeyframesInTheSlicesThatResetTheTracks)
     constexpr test::Target kRecall{Cd::ME1, kMemoCo, MemoKeyword::RecallSnapshot};
     static constexpr std::uint8_t kRegister = 5;
     constexpr int kTracks = 2000;
-    Locked([] { CMemoStateBuffer::GetInstance(1); });
-    const std::vector<Bytes> started =
-        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit, int{Cd::ME1},
-                int{kMemoCo}, int{kRegister});
-    ASSERT_EQ(started.size(), 1u);
-    const std::uint32_t atlId = ByteReader(started.front()).U32();
-    RunFields(5);
-    Locked([&] {
-        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
-        ASSERT_NE(timeline, nullptr);
-        ASSERT_NE(AddBankGroup(*timeline, kTracks), nullptr);
-        ASSERT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*timeline, kRegister, 0), 0);
-    });
-    panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), test::Pack(U32(atlId)));
-    RunFields(5);
-    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+    ASSERT_NO_FATAL_FAILURE(StoreBankGroup(kRegister, kTracks));
 
     // The tracks of the played timeline that carry their index as their id, as the reset for the play
     // leaves them; the read attaches them twice, the second time with new ids. Asked in a gap, where the

@@ -1794,6 +1794,32 @@ TEST_F(MemoEditTest, AnEditorThatTakesTheTrackUnderEditLeavesAnEmptyTrackThatThe
     }
 }
 
+// The edit list that a memory plays: its atl id, the track id of its bank's tree, and that of a part of the
+// bank that no track of the list stands for yet; all 0xFFFFFFFF where the memory plays none.
+struct PlayedIds
+{
+    std::uint32_t atlId = 0xFFFFFFFF;
+    std::uint32_t bankTree = 0xFFFFFFFF;
+    std::uint32_t target = 0xFFFFFFFF;
+};
+
+PlayedIds PlayedTimeline(const CMemo* memo)
+{
+    PlayedIds ids;
+    test::FrameTest::Locked([&] {
+        for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+            if (timeline->AttachedToClient() &&
+                timeline->GetMemo() == static_cast<const CSeqMemoIfc*>(memo)) {
+                ids.atlId = timeline->GetAtlId();
+                CMixDescrNode* const carrier = timeline->GetAtlNode().NthChild(0);
+                ids.bankTree = CMixDescrNode::FindTree(timeline->GetMixerName())->TrackId();
+                ids.target = (**timeline_tree::AsReference(carrier))->NthChild(0)->TrackId();
+            }
+        }
+    });
+    return ids;
+}
+
 // The editor may reach the tree of the timeline under edit through a reference of a tree of its own, and copy
 // a reference into it there or add one. The timeline takes its tracks again: the new reference carries a
 // track of its own, as after a request that names the timeline itself.
@@ -1815,20 +1841,10 @@ TEST_F(MemoEditTest, AReferenceAddedThroughAnotherTreeIsATrackOfTheTimelineThatH
         SCOPED_TRACE(static_cast<int>(request));
         Preset(5);
         Edit();
-        std::uint32_t atlId = kAll;
-        std::uint32_t bankTree = kAll;
-        std::uint32_t target = kAll;
-        Locked([&] {
-            for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
-                if (timeline->AttachedToClient() && timeline->GetMemo() == static_cast<CSeqMemoIfc*>(memo)) {
-                    atlId = timeline->GetAtlId();
-                    CMixDescrNode* const carrier = timeline->GetAtlNode().NthChild(0);
-                    bankTree = CMixDescrNode::FindTree(timeline->GetMixerName())->TrackId();
-                    // A part of the bank that no track of the timeline stands for yet.
-                    target = (**timeline_tree::AsReference(carrier))->NthChild(0)->TrackId();
-                }
-            }
-        });
+        const PlayedIds played = PlayedTimeline(memo);
+        const std::uint32_t atlId = played.atlId;
+        const std::uint32_t bankTree = played.bankTree;
+        const std::uint32_t target = played.target;
         ASSERT_NE(atlId, kAll);
         const std::vector<Bytes> grouped =
             editor(AtlEditorKeyword::TrackAddChild,
@@ -1885,19 +1901,10 @@ TEST_F(MemoEditTest, AnEmptySecondTrackLeavesTheTapeTimeToThePlayOfTheFirst)
     };
     Preset(5);
     Edit();
-    std::uint32_t atlId = kAll;
-    std::uint32_t bankTree = kAll;
-    std::uint32_t target = kAll;
-    Locked([&] {
-        for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
-            if (timeline->AttachedToClient() && timeline->GetMemo() == static_cast<CSeqMemoIfc*>(memo)) {
-                atlId = timeline->GetAtlId();
-                CMixDescrNode* const carrier = timeline->GetAtlNode().NthChild(0);
-                bankTree = CMixDescrNode::FindTree(timeline->GetMixerName())->TrackId();
-                target = (**timeline_tree::AsReference(carrier))->NthChild(0)->TrackId();
-            }
-        }
-    });
+    const PlayedIds played = PlayedTimeline(memo);
+    const std::uint32_t atlId = played.atlId;
+    const std::uint32_t bankTree = played.bankTree;
+    const std::uint32_t target = played.target;
     ASSERT_NE(atlId, kAll);
     ASSERT_EQ(editor(AtlEditorKeyword::TrackAddChild,
                      test::Pack(U32(atlId), U32(atlId), "MORE", U32(bankTree), U32(target), 0))
